@@ -64,6 +64,7 @@ TEST(NotifyAddressTest, AWrongFormIsRefusedNamingThePart) {
       {"tgram://nocolon/123", "BotToken"},
       {"tgram://1:abc/12x", "ChatID"},
       {"ntfy://ntfy.sh/top ic", "空白"},
+      {"json://me:****@hooks.example/in", "****"},
   };
   for (const Refused& c : cases) {
     NotifyAddress address;
