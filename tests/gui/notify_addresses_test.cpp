@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include "core/mail/loop_dialog_host.h"
 #include "gui/app/env_dlg.h"
@@ -29,6 +30,7 @@ void AddTestAndKeep(CEnvDlg& dialog) {
             "json://me:****@127.0.0.1:" + std::to_string(g_receiver->Port()) + "/gui");
   panel->Select(1);
   panel->TestSelected();
+  static_cast<wxTextCtrl*>(dialog.FindWindow(wxASCII_STR("feedCopyPath")))->ChangeValue(ToWx("/srv/www/changes.atom"));
   dialog.EndModal(wxID_OK);
 }
 
@@ -53,6 +55,7 @@ TEST(NotifyAddresses, AnAddressAddedInTheSettingsIsKeptAndItsTestSendArrives) {
   CEnvDlg::SetShownHook(nullptr);
   std::string hook = "json://me:hush@127.0.0.1:" + std::to_string(receiver.Port()) + "/gui";
   EXPECT_EQ(settings.m_notifyUrls, "ntfys://ntfy.sh/earlier\n" + hook + "\n");
+  EXPECT_EQ(settings.m_feedCopyPath, "/srv/www/changes.atom");
   ASSERT_EQ(receiver.RequestCount(), 1u);
   EXPECT_EQ(receiver.Requests()[0].target, "/gui");
   EXPECT_EQ(receiver.Requests()[0].Header("Authorization"), "Basic bWU6aHVzaA==");
